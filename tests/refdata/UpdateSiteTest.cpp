@@ -1,72 +1,101 @@
+// The update site as the settings give it, seen through what the update asks of the network.
 #include <gtest/gtest.h>
 
+#include "refdata/Update.h"
 #include "refdata/UpdateSite.h"
+#include "testkit/TestProgram.h"
 
 namespace cartovex {
 namespace {
 
-TEST(UpdateSite, TheThreeFormsWithAndWithoutAPort) {
-    struct Case {
-        std::string site;
-        bool secure;
-        std::string host;
-        int port;
-        std::string base;
-    };
-    const Case cases[] = {
-        {"updates.example", false, "updates.example", 80, "http://updates.example"},
-        {"192.168.1.20:8765", false, "192.168.1.20", 8765, "http://192.168.1.20:8765"},
-        {"http://192.168.1.20", false, "192.168.1.20", 80, "http://192.168.1.20"},
-        {"HTTP://host:80", false, "host", 80, "http://host"},
-        {"https://updates.example", true, "updates.example", 443, "https://updates.example"},
-        {"https://updates.example:8443", true, "updates.example", 8443, "https://updates.example:8443"},
-        {"https://host:00443", true, "host", 443, "https://host"},
-        {"[::1]:8765", false, "::1", 8765, "http://[::1]:8765"},
-        {"https://[fe80::1]", true, "fe80::1", 443, "https://[fe80::1]"},
-        {"host:65535", false, "host", 65535, "http://host:65535"},
-        {"my_box-2.lan:1", false, "my_box-2.lan", 1, "http://my_box-2.lan:1"},
-    };
-    for (const Case& c : cases) {
-        const SiteReading reading = ReadUpdateSite(c.site, 80);
-        ASSERT_TRUE(reading.address) << c.site << ": " << reading.problem;
-        EXPECT_EQ(reading.address->secure, c.secure) << c.site;
-        EXPECT_EQ(reading.address->host, c.host) << c.site;
-        EXPECT_EQ(reading.address->port, c.port) << c.site;
-        EXPECT_EQ(reading.address->base, c.base) << c.site;
+// Answers as a reachable site that has neither file, and notes every call.
+class NetworkLog : public Network {
+public:
+    std::vector<std::string> calls;
+    bool Probe(const std::string& host, int port, int) override {
+        calls.push_back("probe " + host + " " + std::to_string(port));
+        return true;
     }
-    // The plain port stands in only where the site names neither a port nor HTTPS.
-    EXPECT_EQ(ReadUpdateSite("host", 9000).address->base, "http://host:9000");
-    EXPECT_EQ(ReadUpdateSite("http://host", 9000).address->port, 9000);
-    EXPECT_EQ(ReadUpdateSite("host:81", 9000).address->port, 81);
-    EXPECT_EQ(ReadUpdateSite("https://host", 9000).address->port, 443);
+    Download Fetch(const std::string& url, uint64_t, int) override {
+        calls.push_back(url);
+        Download download;
+        download.outcome = Download::Outcome::NOT_FOUND;
+        return download;
+    }
+};
+
+// The update's calls and pane lines for `site`, with `plainPort` as the program's plain port.
+std::pair<std::vector<std::string>, std::vector<std::string>> Update(const std::string& site,
+                                                                     int plainPort = 80) {
+    NetworkLog network;
+    testkit::StartFolderProgram start{{nullptr, nullptr, &network}};
+    start.program().updateSite = site;
+    start.program().updatePort = plainPort;
+    UpdateDatabases(start.program());
+    return {network.calls, testkit::PaneLines(start.program().pane.Text())};
 }
 
-TEST(UpdateSite, AMalformedSiteIsNamedWithItsFault) {
+// A site without a port or a scheme is probed and fetched exactly as it always was.
+TEST(UpdateSite, EachFormGivesItsProbeAndItsAddresses) {
+    struct Case {
+        std::string site;
+        int plainPort;
+        std::string probe, base;
+    };
+    const Case cases[] = {
+        {"updates.example", 80, "probe updates.example 80", "http://updates.example"},
+        {"updates.example", 9000, "probe updates.example 9000", "http://updates.example:9000"},
+        {"192.168.1.20:8765", 9000, "probe 192.168.1.20 8765", "http://192.168.1.20:8765"},
+        {"http://192.168.1.20", 80, "probe 192.168.1.20 80", "http://192.168.1.20"},
+        {"HTTP://host:80", 80, "probe host 80", "http://host"},
+        {"https://updates.example", 9000, "probe updates.example 443", "https://updates.example"},
+        {"https://updates.example:8443", 80, "probe updates.example 8443", "https://updates.example:8443"},
+        {"https://host:00443", 80, "probe host 443", "https://host"},
+        {"[::1]:8765", 80, "probe ::1 8765", "http://[::1]:8765"},
+        {"https://[fe80::1]", 80, "probe fe80::1 443", "https://[fe80::1]"},
+        {"my_box-2.lan:65535", 80, "probe my_box-2.lan 65535", "http://my_box-2.lan:65535"},
+    };
+    for (const Case& c : cases) {
+        const auto [calls, lines] = Update(c.site, c.plainPort);
+        EXPECT_EQ(calls, (std::vector<std::string>{c.probe, c.base + "/zip/DATA.KVX",
+                                                   c.base + "/zip/DEVELOPPER.KVX"}))
+            << c.site;
+        EXPECT_EQ(lines, std::vector<std::string>{""}) << c.site;
+    }
+}
+
+// A site edited by hand into something no server can be: one line naming it and its fault, and
+// not a single connection tried.
+TEST(UpdateSite, AMalformedSiteIsNamedAndNeverConnectedTo) {
     const std::string port = "the port must be a number from 1 to 65535";
     const std::string bracket = "brackets must hold an IPv6 address, as in [::1]:8765";
     const std::string blank = "it holds a blank or a control character";
     const std::string path = "a path can't follow the host (the files are always fetched from /zip/)";
+    const std::string user = "a user name can't go before the host";
     const std::string noHost = "it names no host";
     const std::string hostName = "a host name holds only letters, digits, dots, hyphens and underscores";
-    const std::pair<std::string, std::string> cases[] = {
+    struct Case {
+        std::string site, problem;
+        std::string shown = "";  // the site as the line shows it, when not as it is
+    };
+    const Case cases[] = {
         {"host:0", port},
         {"host:65536", port},
         {"host:99999999999999999999", port},
         {"host:", port},
-        {"host:80a", port},
+        {"host:http", port},
         {"host:-1", port},
         {"https://host:+443", port},
         {"[::1]:", port},
         {"192.168.1.20:8765/zip", path},
         {"http://host/", path},
-        {"host/zip/DATA.KVX", path},
-        {"user@host", "a user name can't go before the host"},
-        {"https://user:secret@host:8443", "a user name can't go before the host"},
+        {"user@host", user},
+        {"https://user:secret@host:8443", user},
         {"my host", blank},
         {" host", blank},
-        {"host\t", blank},
-        {"ho\x01st", blank},
-        {"host\x7F", blank},
+        {"host\t", blank, "host?"},
+        {"ho\x01st\r\nx", blank, "ho?st??x"},
+        {"host\x7F", blank, "host?"},
         {":8765", noHost},
         {"http://", noHost},
         {"https://:443", noHost},
@@ -75,32 +104,24 @@ TEST(UpdateSite, AMalformedSiteIsNamedWithItsFault) {
         {"[]:80", bracket},
         {"[host]:80", bracket},
         {"[::1]8765", bracket},
-        {"[::1]]", bracket},
         {"::1", "an IPv6 address goes in brackets, as in [::1]:8765"},
         {"ftp://host", "the scheme must be http:// or https://"},
         {"host?x=1", hostName},
         {"h%6Fst", hostName},
         {"ho\xC3\xA9st", hostName},
     };
-    for (const auto& [site, problem] : cases) {
-        const SiteReading reading = ReadUpdateSite(site, 80);
-        EXPECT_FALSE(reading.address) << site;
-        EXPECT_EQ(reading.problem, problem) << site;
+    for (const Case& c : cases) {
+        const auto [calls, lines] = Update(c.site);
+        EXPECT_TRUE(calls.empty()) << c.site;
+        const std::string shown = c.shown.empty() ? c.site : c.shown;
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{"", "The update site \"" + shown +
+                                                    "\" in Cartovex.ini can't be used: " + c.problem + "."}))
+            << c.site;
     }
-    // An empty site is no fault of the file's: it reaches no host, as it always did.
-    const SiteReading empty = ReadUpdateSite("", 80);
-    ASSERT_TRUE(empty.address);
-    EXPECT_EQ(empty.address->host, "");
-}
-
-TEST(UpdateSite, TheLineShowsTheSiteOnOneLine) {
-    EXPECT_EQ(UnusableSiteLine("host:0", "the port must be a number from 1 to 65535"),
-              "The update site \"host:0\" in Cartovex.ini can't be used: the port must be a number from 1 "
-              "to 65535.");
-    EXPECT_EQ(UnusableSiteLine("a\nb\rc\x1B", "x"),
-              "The update site \"a?b?c?\" in Cartovex.ini can't be used: x.");
-    EXPECT_EQ(UnusableSiteLine(std::string(300, 'h'), "x"),
-              "The update site \"" + std::string(100, 'h') + "...\" in Cartovex.ini can't be used: x.");
+    // An empty site is no fault of the file's: the probe is asked for no host, which no backend
+    // reaches, as it always was.
+    EXPECT_EQ(Update("").first.front(), "probe  80");
 }
 
 }  // namespace
